@@ -156,21 +156,6 @@ QImage emptyTraderCell()
 
 }  // namespace
 
-const QStringList &shopPictureNames()
-{
-    static const QStringList names = {
-        QStringLiteral("-21111"), QStringLiteral("-21121"), QStringLiteral("-21211"),
-        QStringLiteral("-21221"), QStringLiteral("-21231"), QStringLiteral("-21241"),
-        QStringLiteral("-21251"), QStringLiteral("-21261"), QStringLiteral("-21271"),
-        QStringLiteral("-21281"), QStringLiteral("-21291"), QStringLiteral("-21311"),
-        QStringLiteral("-21321"), QStringLiteral("-21331"), QStringLiteral("-21341"),
-        QStringLiteral("-21351"), QStringLiteral("-21361"), QStringLiteral("-21371"),
-        QStringLiteral("-21381"), QStringLiteral("-21391"), QStringLiteral("-21411"),
-        QStringLiteral("-21421"), QStringLiteral("-21431"), QStringLiteral("-21441"),
-    };
-    return names;
-}
-
 QStringList writeResourcePack(const QString &rootFolder)
 {
     Writer w(rootFolder);

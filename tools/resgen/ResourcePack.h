@@ -10,7 +10,4 @@ namespace corvanth::resgen {
 // the files it could not write (empty on success).
 QStringList writeResourcePack(const QString &rootFolder);
 
-// The item picture names of the shop list, in the order the shop loads them.
-const QStringList &shopPictureNames();
-
 }  // namespace corvanth::resgen
