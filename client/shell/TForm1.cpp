@@ -10,6 +10,7 @@
 #include <dx/TDXInput.h>
 #include <dx/TDXSpriteEngine.h>
 #include <dx/TDXTimer.h>
+#include <dx/TDXSound.h>
 #include <dx/TDXWaveList.h>
 #include <platform/Display.h>
 #include <protocol/Settings.h>
@@ -101,7 +102,9 @@ void TForm1::createComponents()
     DXTimer1 = new TDXTimer(this);
     DXTimer1->setInterval(10);
     DXTimer1->setEnabled(false);
-    DXWaveList1 = new TDXWaveList(this);
+    DXSound1 = new TDXSound(this);
+    DXWaveList1 = new TDXWaveList(DXSound1);
+    DXWaveList1->addBuiltInSounds();
 
     uu = new corvanth::UdpTransport(this);
     uu->setObjectName(QStringLiteral("uu"));
@@ -249,7 +252,7 @@ void TForm1::FormCreate()
         m_dialogs.showError(QString::fromStdString(e.what()));
         return;
     }
-    DXWaveList1->setVolume(m_world.soundVolume);
+    DXWaveList1->setVolumeAll(m_world.soundVolume);
     for (auto &column : m_world.sectorTable)
         column.fill(0);
     Timer4->start();
@@ -354,6 +357,8 @@ void TForm1::destroyWorldSprites()
     DXSpriteEngine1 = nullptr;
     delete DXImageList1;
     DXImageList1 = nullptr;
+    delete DXWaveList1;
+    DXWaveList1 = nullptr;
 }
 
 void TForm1::ClearWorld()

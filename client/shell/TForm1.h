@@ -18,6 +18,7 @@ class TDXImageList;
 class TDXInput;
 class TDXSpriteEngine;
 class TDXTimer;
+class TDXSound;
 class TDXWaveList;
 class TImage;
 class TPanel;
@@ -63,6 +64,7 @@ public:
     TDXInput *DXInput1 = nullptr;
     TDXImageList *DXImageList1 = nullptr;
     TDXSpriteEngine *DXSpriteEngine1 = nullptr;
+    TDXSound *DXSound1 = nullptr;
     TDXWaveList *DXWaveList1 = nullptr;
     corvanth::UdpTransport *uu = nullptr;
 
