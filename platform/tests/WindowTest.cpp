@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -357,23 +358,45 @@ void WindowTest::desktopSizeAndImpossibleDisplayMode()
 
 void WindowTest::displayModeRoundTrip()
 {
-    // Only when the X server offers a second size to switch to.
+    // Only on Xvfb (one output named "screen"): a real display's resolution
+    // is the user's.  Xvfb lists just the size it started with, so the test
+    // first gives its output a second mode, as xrandr --addmode would.
     Display *display = XOpenDisplay(nullptr);
-    XRRScreenConfiguration *config = XRRGetScreenInfo(display, DefaultRootWindow(display));
-    int count = 0;
-    XRRScreenSize *sizes = config ? XRRConfigSizes(config, &count) : nullptr;
-    const QSize original = desktopSize();
-    QSize other;
-    for (int i = 0; i < count && !other.isValid(); ++i) {
-        if (QSize(sizes[i].width, sizes[i].height) != original)
-            other = QSize(sizes[i].width, sizes[i].height);
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources *resources = XRRGetScreenResources(display, root);
+    bool xvfb = false;
+    if (resources && resources->noutput == 1) {
+        XRROutputInfo *output = XRRGetOutputInfo(display, resources, resources->outputs[0]);
+        xvfb = output && QByteArray(output->name) == "screen";
+        if (output)
+            XRRFreeOutputInfo(output);
     }
-    if (config)
-        XRRFreeScreenConfigInfo(config);
+    const QSize original = desktopSize();
+    const QSize other = original == QSize(1024, 768) ? QSize(800, 600) : QSize(1024, 768);
+    if (xvfb) {
+        QByteArray name = QByteArray::number(other.width()) + 'x' + QByteArray::number(other.height());
+        XRRModeInfo mode{};
+        mode.width = static_cast<unsigned int>(other.width());
+        mode.height = static_cast<unsigned int>(other.height());
+        mode.hTotal = mode.width;
+        mode.vTotal = mode.height;
+        mode.dotClock = 60UL * mode.hTotal * mode.vTotal;
+        mode.name = name.data();
+        mode.nameLength = static_cast<unsigned int>(name.size());
+        const RRMode id = XRRCreateMode(display, root, &mode);
+        XRRAddOutputMode(display, resources->outputs[0], id);
+        XSync(display, False);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
     XCloseDisplay(display);
-    if (!other.isValid())
-        QSKIP("the display lists only its current size");
+    if (!xvfb)
+        QSKIP("not on Xvfb; the display's resolution is left alone");
 
+    const auto restore = qScopeGuard([&] {
+        setDisplayMode(static_cast<std::uint16_t>(original.width()),
+                       static_cast<std::uint16_t>(original.height()));
+    });
     QVERIFY(setDisplayMode(static_cast<std::uint16_t>(other.width()),
                            static_cast<std::uint16_t>(other.height())));
     QTRY_COMPARE_WITH_TIMEOUT(desktopSize(), other, Patience);
