@@ -242,6 +242,8 @@ void TForm1::FormCreate()
         return;
     }
     setFixedSize(800, 600);
+    DXDraw1->setGeometry(rect());
+    Panel3->realign();
     try {
         createItemCells();
         Image10->loadFromFile(QStringLiteral("r\\map\\logo1.jpg"));
@@ -337,6 +339,12 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    DXDraw1->setGeometry(rect());  // the surface fills the window
 }
 
 void TForm1::destroyWorldSprites()

@@ -30,9 +30,15 @@ void TPanel::setAlignClient(bool on)
     }
 }
 
+void TPanel::realign()
+{
+    if (m_alignClient && parentWidget())
+        setGeometry(parentWidget()->rect());
+}
+
 bool TPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_alignClient && watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        realign();
     return QFrame::eventFilter(watched, event);
 }

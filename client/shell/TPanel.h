@@ -14,6 +14,9 @@ public:
     // Fills the parent while set; cleared, the panel keeps its own geometry.
     void setAlignClient(bool on);
     bool alignClient() const { return m_alignClient; }
+    // Takes the parent's whole area again if aligned (a hidden parent only
+    // reports its new size when shown).
+    void realign();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,8 @@
 #include <protocol/WorldState.h>
 #include <world/sprites/EntitySprites.h>
 
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -172,6 +174,10 @@ private slots:
         QVERIFY(!form.DXTimer1->enabled());
         QCOMPARE(world.inWorld, 0);
     }
+
+private:
+    QTemporaryDir m_folder;
+    corvanth::ClientSettings m_settings;
 };
 
 QTEST_MAIN(TForm1Test)
