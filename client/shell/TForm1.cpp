@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -339,6 +340,19 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    if (const QScreen *screen = this->screen()) {
+        QRect area = frameGeometry();
+        area.moveCenter(screen->geometry().center());
+        move(area.topLeft());
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -126,6 +126,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createComponents();
@@ -139,4 +140,5 @@ private:
     Dialogs &m_dialogs;
     QString m_programFolder;
     bool m_resourceFolderMissing = false;
+    bool m_shownBefore = false;
 };

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -122,6 +123,18 @@ private slots:
         QCOMPARE(form.Edit6->geometry(), QRect(607, 1, 53, 22));
         QCOMPARE(form.RadioButton4->pos(), QPoint(560, 4));
         QVERIFY(world.savedScreenWidth > 0);
+    }
+
+    void centredOnTheDesktopWhenFirstShown()
+    {
+        corvanth::WorldState world;
+        RecordingDialogs dialogs;
+        TForm1 form(world, m_settings, dialogs, m_folder.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint screenCentre = form.screen()->geometry().center();
+        QVERIFY((form.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowTitleHint) || form.windowFlags().testFlag(Qt::FramelessWindowHint));
     }
 
     void eachStartTakesANewPortInRange()
