@@ -7,6 +7,11 @@ build="${CORVANTH_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
+# A short coverage-guided fuzz of the receive path (clang, sanitizers).
+if command -v clang++ >/dev/null; then
+  "$root/scripts/fuzz.sh" "${CORVANTH_FUZZ_SECONDS:-20}" 2>&1 | tail -n 4
+fi
+
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
