@@ -49,7 +49,7 @@ const char *pageStyle()
            "table{border-collapse:collapse;min-width:480px;background:#243838}"
            "th,td{padding:6px 14px;border-bottom:1px solid #3a5555;text-align:left}"
            "th{background:#2f4a4a;color:#f0c040}"
-           "tr:nth-child(1) td{color:#ffd700}tr:nth-child(2) td{color:#e0e0e0}tr:nth-child(3) td{color:#e0a060}"
+           ".rank tr:nth-child(2) td{color:#ffd700}.rank tr:nth-child(3) td{color:#e0e0e0}.rank tr:nth-child(4) td{color:#e0a060}"
            ".note{color:#a0b0b0;font-size:13px;margin-top:16px}"
            "</style>";
 }
@@ -167,7 +167,7 @@ std::string homePage()
 
 std::string rankingPage(const std::vector<RankingRow> &rows)
 {
-    std::string table = "<h1>Corvanth 玩家排行榜</h1><table><tr><th>名次</th><th>幸存者</th><th>营地</th>"
+    std::string table = "<h1>Corvanth 玩家排行榜</h1><table class=\"rank\"><tr><th>名次</th><th>幸存者</th><th>营地</th>"
                         "<th>级别</th><th>经验</th><th>金币</th></tr>";
     int place = 1;
     for (const RankingRow &r : rows) {
