@@ -191,12 +191,13 @@ int GameServer::chooseCamp()
 
 void GameServer::onRegister(const Endpoint &from, const wire::ActionMessage &m)
 {
-    if (!allowExpensive(from))
-        return;
     const std::string name = m.account.str();
     const std::string digest = m.digest.str();
     bool ok = isValidAccountName(name) && isValidDigest(digest) && (m.number == 1 || m.number == 2) &&
               !m_accounts.count(name) && !m_store.findAccount(name);
+    // Only the slow hash is rationed; the client asks again when unanswered.
+    if (ok && !allowExpensive(from))
+        return;
     if (ok) {
         Account a;
         a.name = name;
@@ -246,8 +247,6 @@ void GameServer::onLogin(const Endpoint &from, const wire::LoginMessage &m)
             if (verified)
                 m_verified[name] = fingerprint;
         }
-    } else if (!allowExpensive(from)) {
-        return;
     }
     if (!verified) {
         wire::EntityRecord unknown{};
