@@ -49,7 +49,14 @@ void UdpServer::readPending()
     }
 }
 
-void UdpServer::onTick() { transmit(m_game.tick()); }
+void UdpServer::onTick()
+{
+    // After a burst that overran the socket's queue the read notification
+    // can stay off; reading here as well keeps the server going.
+    if (m_socket.hasPendingDatagrams())
+        readPending();
+    transmit(m_game.tick());
+}
 
 void UdpServer::transmit(const std::vector<Outgoing> &out)
 {
