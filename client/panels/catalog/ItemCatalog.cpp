@@ -98,14 +98,6 @@ bool IsWellFormedItemCode(ItemCode code)
            text[4] >= '1' && text[4] <= '9' && text[5] == '1';
 }
 
-ItemCode MakeItemCode(int category, int kind, int amount)
-{
-    category = std::clamp(category, 0, 9);
-    kind = std::clamp(kind, 0, 9);
-    amount = std::clamp(amount, 0, MaxItemAmount);
-    return -(210010000 + 1000000 * category + 100000 * kind + amount);
-}
-
 std::int32_t GroundKindOf(ItemCode code) { return code / 10000; }
 
 ItemCode ItemCodeOfGroundKind(std::int32_t groundKind, int amount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,7 +62,17 @@ bool IsWellFormedItemCode(ItemCode code);
 // -(210 010 000 + 1 000 000 x category + 100 000 x kind + amount).  Category
 // and kind are taken as single digits (0..9) and the amount as 0..9999;
 // values outside are clamped so the result always has the item-code form.
-ItemCode MakeItemCode(int category, int kind, int amount);
+constexpr ItemCode MakeItemCode(int category, int kind, int amount)
+{
+    category = std::clamp(category, 0, 9);
+    kind = std::clamp(kind, 0, 9);
+    amount = std::clamp(amount, 0, MaxItemAmount);
+    return -(210010000 + 1000000 * category + 100000 * kind + amount);
+}
+
+// One return ticket.
+inline constexpr ItemCode ReturnTicket = MakeItemCode(ReturnTicketCategory, ReturnTicketKind, 1);
+static_assert(ReturnTicket == -215110001);
 
 // The ground-item Kind of a code (its picture name as a number), and back:
 // the code of `amount` items of a ground-item Kind.
