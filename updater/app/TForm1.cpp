@@ -171,7 +171,7 @@ void TForm1::showEvent(QShowEvent *event)
 
     const QString parameters = m_context.arguments.join(u' ').trimmed();
     if (parameters.startsWith(QStringLiteral("更新")))
-        Label1->setText(parameters.mid(2));
+        setStatus(parameters.mid(2));
 
     QString own = QDir(m_context.folder).absolutePath();
     if (!own.endsWith(u'/'))
@@ -199,6 +199,12 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
 }
 
+void TForm1::setStatus(const QString &text)
+{
+    Label1->setText(text);
+    emit statusChanged(text);
+}
+
 void TForm1::quit()
 {
     close();
@@ -212,7 +218,7 @@ void TForm1::Button6Click()
     ProgressBar1->setValue(0);
     ProgressBar2->setValue(0);
     Button6->setEnabled(false);
-    Label1->setText(QStringLiteral("正在下载更新列表，请稍后..."));
+    setStatus(QStringLiteral("正在下载更新列表，请稍后..."));
     m_list.reset();
     m_listBytes.clear();
     disconnect(&m_fetcher, &Fetcher::bytesFetched, this, nullptr);
@@ -249,7 +255,7 @@ void TForm1::onSignatureFetched(bool ok, const QByteArray &body)
     }
     m_list = std::move(check.list);
     const QString done = QStringLiteral("成功获取更新列表，请点载入");
-    Label1->setText(done);
+    setStatus(done);
     ListBox1->clear();
     ListBox1->addItems(m_list->lines);
     m_asker->showMessage(done);
@@ -262,7 +268,7 @@ void TForm1::listFailed()
     m_listBytes.clear();
     const QString failed = QStringLiteral("获取更新列表失败，请重试！");
     m_asker->showMessage(failed);
-    Label1->setText(failed);
+    setStatus(failed);
     Button6->setEnabled(true);
 }
 
@@ -271,14 +277,14 @@ void TForm1::listFailed()
 void TForm1::Button5Click()
 {
     Button5->setEnabled(false);
-    Label1->setText(QStringLiteral("正在载入更新列表，请稍后..."));
+    setStatus(QStringLiteral("正在载入更新列表，请稍后..."));
     ListView1->clear();
     if (m_list) {
         int number = 0;
         for (const UpdateItem &item : m_list->items)
             addRow(ListView1, ++number, item.entry, QString::fromUtf16(AwaitingCheck));
     }
-    Label1->setText(QStringLiteral("载入更新列表成功，请点验证！"));
+    setStatus(QStringLiteral("载入更新列表成功，请点验证！"));
     Button2->setEnabled(true);
 }
 
@@ -287,12 +293,12 @@ void TForm1::Button5Click()
 void TForm1::Button2Click()
 {
     Button2->setEnabled(false);
-    Label1->setText(QStringLiteral("正在核对更新项目，请稍后..."));
+    setStatus(QStringLiteral("正在核对更新项目，请稍后..."));
     for (int i = 0; m_list && i < ListView1->topLevelItemCount(); ++i) {
         const bool stale = needsUpdate(folder(), m_list->items[static_cast<std::size_t>(i)]);
         ListView1->topLevelItem(i)->setText(4, QString::fromUtf16(stale ? NeedsUpdate : UpToDate));
     }
-    Label1->setText(QStringLiteral("核对更新项目完成，请点刷选！"));
+    setStatus(QStringLiteral("核对更新项目完成，请点刷选！"));
     Button7->setEnabled(true);
 }
 
@@ -301,7 +307,7 @@ void TForm1::Button2Click()
 void TForm1::Button7Click()
 {
     Button7->setEnabled(false);
-    Label1->setText(QStringLiteral("正在刷选更新项目，请稍后..."));
+    setStatus(QStringLiteral("正在刷选更新项目，请稍后..."));
     ListView1->setGeometry(0, 0, ClientWidth, 0);
     ListView1->hide();
     ListView2->setGeometry(0, 0, ClientWidth, ListHeight);
@@ -329,7 +335,7 @@ void TForm1::Button7Click()
     }
 
     if (m_total > LargestAutomaticUpdate) {
-        Label1->setText(tooBigStatus(m_total));
+        setStatus(tooBigStatus(m_total));
         if (m_asker->askYesNo(QStringLiteral("更新太大，转向下载压缩包。"), tooBigQuestion(m_total))) {
             m_desktop->openInBrowser(m_context.settings.fullClientArchiveUrl);
         } else {
@@ -340,7 +346,7 @@ void TForm1::Button7Click()
         return;
     }
 
-    Label1->setText(plannedStatus(m_downloads.size(), m_total));
+    setStatus(plannedStatus(m_downloads.size(), m_total));
     m_lastIndex = static_cast<int>(m_downloads.size()) - 1;
     m_completed = 0;
     m_currentIndex = 0;
@@ -453,7 +459,7 @@ void TForm1::onDownloadProgress(std::int64_t received)
     const std::int64_t size = currentItem().size;
     ProgressBar1->setValue(barValue(received, size));
     ProgressBar2->setValue(barValue(m_completed + received, m_total));
-    Label1->setText(progressText(m_downloads.size(), static_cast<std::size_t>(m_currentIndex),
+    setStatus(progressText(m_downloads.size(), static_cast<std::size_t>(m_currentIndex),
                                  m_completed + received, m_total));
 }
 

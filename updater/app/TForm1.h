@@ -71,6 +71,7 @@ public:
 
 signals:
     void finished();  // the window closed itself or was closed
+    void statusChanged(const QString &text);  // Label1's new text
 
 public slots:
     void Button6Click();
@@ -88,6 +89,7 @@ protected:
 
 private:
     QString folder() const;
+    void setStatus(const QString &text);
     void onListFetched(bool ok, const QByteArray &body);
     void onSignatureFetched(bool ok, const QByteArray &body);
     void listFailed();

@@ -74,7 +74,7 @@ void Fetcher::start(const QUrl &url)
 
 void Fetcher::onReadyRead()
 {
-    if (!m_reply || m_failed)
+    if (!m_reply || m_failed || !m_reply->isOpen())
         return;
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())

@@ -49,6 +49,62 @@ QString crcTextOf(const QByteArray &body)
     return digest.crcText();
 }
 
+std::uint32_t crcOf(const QByteArray &body)
+{
+    StreamDigest digest;
+    digest.add(body);
+    return digest.crc();
+}
+
+QByteArray withCrc(const QByteArray &prefix, std::uint32_t crc)
+{
+    // For a fixed length CRC-32 is affine in the message bits: solve for the
+    // 32 bits of the tail over GF(2).
+    const auto crcWithTail = [&prefix](std::uint32_t tail) {
+        QByteArray data = prefix;
+        for (int i = 0; i < 4; ++i)
+            data += static_cast<char>((tail >> (8 * i)) & 0xff);
+        return crcOf(data);
+    };
+    const std::uint32_t base = crcWithTail(0);
+    std::uint32_t rows[32];  // column j of the map, for tail bit j
+    std::uint32_t tails[32];
+    for (int j = 0; j < 32; ++j) {
+        rows[j] = crcWithTail(1u << j) ^ base;
+        tails[j] = 1u << j;
+    }
+    // Gaussian elimination on the columns: reduce to one column per pivot bit.
+    std::uint32_t want = crc ^ base;
+    std::uint32_t tail = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        int pivot = -1;
+        for (int j = bit; j < 32; ++j) {
+            if (rows[j] >> bit & 1u) {
+                pivot = j;
+                break;
+            }
+        }
+        if (pivot < 0)
+            continue;
+        std::swap(rows[bit], rows[pivot]);
+        std::swap(tails[bit], tails[pivot]);
+        for (int j = 0; j < 32; ++j) {
+            if (j != bit && (rows[j] >> bit & 1u)) {
+                rows[j] ^= rows[bit];
+                tails[j] ^= tails[bit];
+            }
+        }
+    }
+    for (int bit = 0; bit < 32; ++bit) {
+        if (want >> bit & 1u)
+            tail ^= tails[bit];
+    }
+    QByteArray data = prefix;
+    for (int i = 0; i < 4; ++i)
+        data += static_cast<char>((tail >> (8 * i)) & 0xff);
+    return data;
+}
+
 Release signLines(const QByteArray &listBytes, const std::vector<QByteArray> &digests,
                   const KeyPair &key, std::uint64_t number)
 {

@@ -18,6 +18,12 @@ class TestServer;
 // `gui` makes a QApplication (needs a display), else a QCoreApplication.
 void ensureApplication(bool gui = false);
 
+// A base for fixtures whose members need the application: listed first, it
+// is made before them.
+struct WithApplication {
+    explicit WithApplication(bool gui = false) { ensureApplication(gui); }
+};
+
 // Runs the event loop until `done` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000);
 
@@ -42,6 +48,11 @@ Release signLines(const QByteArray &listBytes, const std::vector<QByteArray> &di
 void serveRelease(TestServer &server, const Release &release, const std::vector<PublishedFile> &files);
 
 QString crcTextOf(const QByteArray &body);
+
+// `prefix` followed by four bytes chosen so that the whole has the CRC-32
+// `crc`: what anyone can do to a file checked by CRC-32 alone.
+QByteArray withCrc(const QByteArray &prefix, std::uint32_t crc);
+std::uint32_t crcOf(const QByteArray &body);
 
 bool writeFile(const QString &path, const QByteArray &body);
 QByteArray readFile(const QString &path);
