@@ -13,7 +13,7 @@ trap cleanup EXIT
 if [ -x "$build/bin/corvanth-devserver" ] && [ -z "${CORVANTH_SERVER:-}" ]; then
   mkdir -p "$HOME/.local/share/corvanth-devserver"
   "$build/bin/corvanth-devserver" --data "$HOME/.local/share/corvanth-devserver" \
-    --dist "$build/dist" &
+    --publish "$build/publish" &
   server_pid=$!
 fi
 "$build/dist/Corvanth" "$@"

@@ -6,13 +6,14 @@
 
 namespace corvanth::platform {
 
-// The desktop's current size in pixels (the primary screen); empty if there
-// is no display.
+// The desktop's current size in pixels (the X screen); empty if there is no
+// display.
 QSize desktopSize();
 
-// Changes the desktop resolution for this session only, keeping depth and
-// refresh rate.  Returns false, changing nothing, when the display lists no
-// mode or refuses the change.
+// Changes the desktop resolution for this session only (nothing is stored),
+// keeping rotation and, where the new size offers it, the refresh rate.
+// Returns false, changing nothing, when there is no display, the display lists
+// no mode of that size, or it refuses the change.
 bool setDisplayMode(std::uint16_t width, std::uint16_t height);
 
 }  // namespace corvanth::platform
