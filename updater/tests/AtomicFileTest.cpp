@@ -16,7 +16,7 @@ namespace {
 using test::readFile;
 using test::writeFile;
 
-TEST(FileReplacement, ReplacesOnlyOnCommit)
+TEST(UpdaterFileReplacement, ReplacesOnlyOnCommit)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("r/exe/standings"));
@@ -42,7 +42,7 @@ TEST(FileReplacement, ReplacesOnlyOnCommit)
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1String(TemporarySuffix)));
 }
 
-TEST(FileReplacement, CreatesMissingFoldersAndSweepsStrays)
+TEST(UpdaterFileReplacement, CreatesMissingFoldersAndSweepsStrays)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(writeFileAtomically(dir.filePath(QStringLiteral("r/map/bb/a.bmp")), "a"));
@@ -56,7 +56,7 @@ TEST(FileReplacement, CreatesMissingFoldersAndSweepsStrays)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("r/keep.txt"))));
 }
 
-TEST(ReleaseMemory, KeepsTheHighestRelease)
+TEST(UpdaterReleaseMemory, KeepsTheHighestRelease)
 {
     QTemporaryDir dir;
     EXPECT_EQ(installedRelease(dir.path()), 0u);

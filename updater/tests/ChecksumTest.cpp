@@ -10,14 +10,14 @@
 namespace corvanth::updater {
 namespace {
 
-TEST(CrcText, UpperCaseWithoutLeadingZeros)
+TEST(UpdaterCrcText, UpperCaseWithoutLeadingZeros)
 {
     EXPECT_EQ(crcText(0xCBF43926u), QStringLiteral("CBF43926"));
     EXPECT_EQ(crcText(0x0000ABCDu), QStringLiteral("ABCD"));
     EXPECT_EQ(crcText(0x00000000u), QStringLiteral("0"));
 }
 
-TEST(GetFileCRC, MatchesZlibOnFiles)
+TEST(UpdaterGetFileCRC, MatchesZlibOnFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f"));
@@ -40,7 +40,7 @@ TEST(GetFileCRC, MatchesZlibOnFiles)
     EXPECT_EQ(digest->sha256, sha256(big));
 }
 
-TEST(GetFileCRC, EmptyFileGivesEmptyTextMissingFileGivesNothing)
+TEST(UpdaterGetFileCRC, EmptyFileGivesEmptyTextMissingFileGivesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty"));

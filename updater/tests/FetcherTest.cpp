@@ -20,7 +20,7 @@ using test::readFile;
 using test::waitFor;
 using test::writeFile;
 
-struct FetcherFixture : test::WithApplication, testing::Test {
+struct UpdaterFetcherFixture : test::WithApplication, testing::Test {
     test::TestServer server;
     Fetcher fetcher;
     QTemporaryDir dir;
@@ -54,7 +54,7 @@ struct FetcherFixture : test::WithApplication, testing::Test {
     bool noTemporary() const { return !QFileInfo::exists(target + QLatin1String(TemporarySuffix)); }
 };
 
-TEST_F(FetcherFixture, FetchesBytesWithinTheLimit)
+TEST_F(UpdaterFetcherFixture, FetchesBytesWithinTheLimit)
 {
     server.set(QStringLiteral("/0.txt"), "list body");
     fetcher.fetchBytes(url("/0.txt"), 100);
@@ -75,7 +75,7 @@ TEST_F(FetcherFixture, FetchesBytesWithinTheLimit)
                                               QStringLiteral("/missing")}));
 }
 
-TEST_F(FetcherFixture, ReplacesTheFileWhenTheBodyMatches)
+TEST_F(UpdaterFetcherFixture, ReplacesTheFileWhenTheBodyMatches)
 {
     const QByteArray body(300000, 'b');
     server.set(QStringLiteral("/1/r/map/0.bmp"), body);
@@ -100,9 +100,9 @@ struct BadBody {
 
 void PrintTo(const BadBody &c, std::ostream *os) { *os << c.name; }
 
-class BadBodyTest : public FetcherFixture, public testing::WithParamInterface<BadBody> {};
+class UpdaterBadBodyTest : public UpdaterFetcherFixture, public testing::WithParamInterface<BadBody> {};
 
-TEST_P(BadBodyTest, KeepsTheOldCopy)
+TEST_P(UpdaterBadBodyTest, KeepsTheOldCopy)
 {
     const BadBody &c = GetParam();
     server.set(QStringLiteral("/1/f"), c.served);
@@ -114,7 +114,7 @@ TEST_P(BadBodyTest, KeepsTheOldCopy)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, BadBodyTest,
+    Bodies, UpdaterBadBodyTest,
     testing::Values(BadBody{"longer", "new body!", "new body", "new body"},
                     BadBody{"shorter", "new bod", "new body", "new body"},
                     BadBody{"crc", "new bodx", "new body", "new body"},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBody{"hash", "new body", "new body", "other body"},
                     BadBody{"empty", "", "new body", "new body"}));
 
-TEST_F(FetcherFixture, FailsOnHttpErrorsDropsAndStalls)
+TEST_F(UpdaterFetcherFixture, FailsOnHttpErrorsDropsAndStalls)
 {
     const QByteArray body(100000, 'n');
     server.set(QStringLiteral("/404"), test::TestServer::Route{body, 404});
@@ -151,7 +151,7 @@ TEST_F(FetcherFixture, FailsOnHttpErrorsDropsAndStalls)
     EXPECT_EQ(readFile(target), body);
 }
 
-TEST_F(FetcherFixture, AbortLeavesTheOldCopyAndNoTemporary)
+TEST_F(UpdaterFetcherFixture, AbortLeavesTheOldCopyAndNoTemporary)
 {
     const QByteArray body(100000, 'n');
     test::TestServer::Route stalled{body};

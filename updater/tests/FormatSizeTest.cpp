@@ -12,15 +12,15 @@ struct SizeCase {
 
 void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.bytes; }
 
-class FormatSizeTest : public testing::TestWithParam<SizeCase> {};
+class UpdaterFormatSizeTest : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(FormatSizeTest, WritesUnitAndRounding)
+TEST_P(UpdaterFormatSizeTest, WritesUnitAndRounding)
 {
     EXPECT_EQ(FormatSize(GetParam().bytes).toStdString(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, FormatSizeTest,
+    Sizes, UpdaterFormatSizeTest,
     testing::Values(SizeCase{0, "0 字节"}, SizeCase{1024, "1024 字节"}, SizeCase{1025, "1 KB"},
                     SizeCase{1536, "1.5 KB"}, SizeCase{1034, "1.01 KB"},  // 1.0098 rounds up
                     SizeCase{1029, "1 KB"},                                // 1.0049 rounds down

@@ -18,9 +18,9 @@ struct PathCase {
 
 void PrintTo(const PathCase &c, std::ostream *os) { *os << '"' << QString::fromUtf16(c.listed).toStdString() << '"'; }
 
-class ConfinedPathTest : public testing::TestWithParam<PathCase> {};
+class UpdaterConfinedPathTest : public testing::TestWithParam<PathCase> {};
 
-TEST_P(ConfinedPathTest, KeepsPathsInsideTheFolder)
+TEST_P(UpdaterConfinedPathTest, KeepsPathsInsideTheFolder)
 {
     const auto relative = confinedRelativePath(QString::fromUtf16(GetParam().listed));
     if (!GetParam().relative)
@@ -30,7 +30,7 @@ TEST_P(ConfinedPathTest, KeepsPathsInsideTheFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, ConfinedPathTest,
+    Paths, UpdaterConfinedPathTest,
     testing::Values(PathCase{u"Corvanth", u"Corvanth"}, PathCase{u"r\\map\\0.bmp", u"r/map/0.bmp"},
                     PathCase{u"r/exe/standings", u"r/exe/standings"},
                     PathCase{u"r\\地图\\a..b", u"r/地图/a..b"}, PathCase{u"..\\evil", nullptr},
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{u"r\\", nullptr}, PathCase{u"", nullptr}, PathCase{u"r\\a\tb", nullptr},
                     PathCase{u"r\\a.corvanth-new", nullptr}));
 
-TEST(ResolveInFolder, RefusesLinksLeadingOut)
+TEST(UpdaterResolveInFolder, RefusesLinksLeadingOut)
 {
     QTemporaryDir client;
     QTemporaryDir outside;
@@ -61,7 +61,7 @@ TEST(ResolveInFolder, RefusesLinksLeadingOut)
     EXPECT_FALSE(resolveInFolder(client.path(), QStringLiteral("..\\x")));
 }
 
-TEST(ListPath, ProgramFilesAndAddresses)
+TEST(UpdaterListPath, ProgramFilesAndAddresses)
 {
     EXPECT_TRUE(isProgramFile(QStringLiteral("Corvanth")));
     EXPECT_TRUE(isProgramFile(QStringLiteral("r\\exe\\standings")));

@@ -19,7 +19,7 @@ SignedRelease sampleRelease()
     return release;
 }
 
-TEST(ReleaseSignature, RoundTripsAndNamesEveryDigest)
+TEST(UpdaterReleaseSignature, RoundTripsAndNamesEveryDigest)
 {
     const QByteArray file = signRelease(sampleRelease(), testKey().secretKey);
     EXPECT_TRUE(file.startsWith("corvanth-update-signature 1\nrelease 1700000000\nlist sha256 "));
@@ -27,7 +27,7 @@ TEST(ReleaseSignature, RoundTripsAndNamesEveryDigest)
     EXPECT_EQ(verifyRelease(file, testKey().publicKey), sampleRelease());
 }
 
-TEST(ReleaseSignature, RefusesAnythingNotSignedByTheKey)
+TEST(UpdaterReleaseSignature, RefusesAnythingNotSignedByTheKey)
 {
     const QByteArray good = signRelease(sampleRelease(), testKey().secretKey);
     const KeyPair other = generateKeyPair();
@@ -54,7 +54,7 @@ TEST(ReleaseSignature, RefusesAnythingNotSignedByTheKey)
     EXPECT_FALSE(verifyRelease(reordered + good.mid(signatureLine), testKey().publicKey));
 }
 
-TEST(KeyText, ParsesHexKeysAndChecksSecretKeys)
+TEST(UpdaterKeyText, ParsesHexKeysAndChecksSecretKeys)
 {
     const QByteArray secretText = keyText(testKey().secretKey) + "\n";
     EXPECT_EQ(parseSecretKey(secretText), testKey().secretKey);
@@ -68,14 +68,14 @@ TEST(KeyText, ParsesHexKeysAndChecksSecretKeys)
 }
 
 // acceptList: what the updater takes from the web site.
-struct ListFixture : testing::Test {
+struct UpdaterListFixture : testing::Test {
     std::vector<test::PublishedFile> files = {
         {QStringLiteral("r\\a.txt"), "alpha"},
         {QStringLiteral("Corvanth"), "client"},
     };
 };
 
-TEST_F(ListFixture, AcceptsASignedListAndKeepsItsRows)
+TEST_F(UpdaterListFixture, AcceptsASignedListAndKeepsItsRows)
 {
     const test::Release release = test::makeRelease(files, testKey(), 42);
     const ListCheck check = acceptList(release.list, release.signature, testKey().publicKey, 42);
@@ -87,7 +87,7 @@ TEST_F(ListFixture, AcceptsASignedListAndKeepsItsRows)
     EXPECT_EQ(check.list->items[1].sha256, sha256("client"));
 }
 
-TEST_F(ListFixture, RefusesForgedReplayedAndUnsafeLists)
+TEST_F(UpdaterListFixture, RefusesForgedReplayedAndUnsafeLists)
 {
     const test::Release release = test::makeRelease(files, testKey(), 42);
     const auto refusal = [](const test::Release &r, std::uint64_t installed = 0) {
@@ -109,7 +109,7 @@ TEST_F(ListFixture, RefusesForgedReplayedAndUnsafeLists)
               ListRefusal::NotGbk);
 }
 
-TEST_F(ListFixture, IncompleteLastTripletIsSignedButGivesNoRow)
+TEST_F(UpdaterListFixture, IncompleteLastTripletIsSignedButGivesNoRow)
 {
     const test::Release release =
         test::signLines("a\r\n1\r\nA\r\nb\r\n2\r\nB\r\nc\r\n", {sha256("1"), sha256("2")}, testKey(), 1);

@@ -21,7 +21,7 @@ using test::testKey;
 using test::writeFile;
 
 // A small client folder as the build ships it.
-struct ClientFolder : testing::Test {
+struct UpdaterClientFolder : testing::Test {
     QTemporaryDir dir;
     QString path(const char *relative) const { return dir.filePath(QString::fromUtf8(relative)); }
 
@@ -37,7 +37,7 @@ struct ClientFolder : testing::Test {
     }
 };
 
-TEST_F(ClientFolder, WalkListsResourcesThenTheClient)
+TEST_F(UpdaterClientFolder, WalkListsResourcesThenTheClient)
 {
     const FolderListing listing = walkClientFolder(dir.path());
     EXPECT_TRUE(listing.problems.isEmpty());
@@ -56,7 +56,7 @@ TEST_F(ClientFolder, WalkListsResourcesThenTheClient)
     EXPECT_EQ(walkClientFolder(dir.path()).problems, QStringList{QStringLiteral("Corvanth")});
 }
 
-TEST_F(ClientFolder, WalkedListOfAnEmptyFileReadsBackAsUpToDate)
+TEST_F(UpdaterClientFolder, WalkedListOfAnEmptyFileReadsBackAsUpToDate)
 {
     const FolderListing listing = walkClientFolder(dir.path());
     const QByteArray list = *writeUpdateList(listing.entries);
@@ -68,7 +68,7 @@ TEST_F(ClientFolder, WalkedListOfAnEmptyFileReadsBackAsUpToDate)
         EXPECT_FALSE(needsUpdate(dir.path(), item)) << item.entry.path.toStdString();
 }
 
-TEST_F(ClientFolder, SignRefusesAListThatDoesNotMatchTheFolder)
+TEST_F(UpdaterClientFolder, SignRefusesAListThatDoesNotMatchTheFolder)
 {
     const FolderListing listing = walkClientFolder(dir.path());
     const QByteArray list = *writeUpdateList(listing.entries);
@@ -79,7 +79,7 @@ TEST_F(ClientFolder, SignRefusesAListThatDoesNotMatchTheFolder)
     EXPECT_FALSE(signList(dir.path(), "..\\x\r\n1\r\n0\r\n", testKey().secretKey, 1, &error));
 }
 
-TEST_F(ClientFolder, PublishKeepsAnUnchangedReleaseAndGrowsAChangedOne)
+TEST_F(UpdaterClientFolder, PublishKeepsAnUnchangedReleaseAndGrowsAChangedOne)
 {
     QTemporaryDir out;
     QString error;
@@ -120,7 +120,7 @@ TEST_F(ClientFolder, PublishKeepsAnUnchangedReleaseAndGrowsAChangedOne)
 }
 
 // The operator's command line, as a release script would use it.
-struct ReleaseCommand : ClientFolder {
+struct UpdaterReleaseCommand : UpdaterClientFolder {
     QTemporaryDir keys;
 
     int run(const QStringList &arguments, QString *output = nullptr)
@@ -135,7 +135,7 @@ struct ReleaseCommand : ClientFolder {
     }
 };
 
-TEST_F(ReleaseCommand, WalkSignVerifyRoundTrip)
+TEST_F(UpdaterReleaseCommand, WalkSignVerifyRoundTrip)
 {
     const QString secret = keys.filePath(QStringLiteral("update.sec"));
     const QString pub = keys.filePath(QStringLiteral("update.pub"));
@@ -180,7 +180,7 @@ TEST_F(ReleaseCommand, WalkSignVerifyRoundTrip)
               0);  // a public key is no secret key
 }
 
-TEST_F(ReleaseCommand, PublishWritesTheServedFolder)
+TEST_F(UpdaterReleaseCommand, PublishWritesTheServedFolder)
 {
     const QString secret = keys.filePath(QStringLiteral("update.sec"));
     ASSERT_EQ(run({QStringLiteral("keygen"), secret, keys.filePath(QStringLiteral("update.pub"))}), 0);

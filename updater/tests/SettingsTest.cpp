@@ -8,7 +8,7 @@
 namespace corvanth::updater {
 namespace {
 
-TEST(Settings, BuildsTheAddressesFromSiteAndFileHost)
+TEST(UpdaterSettings, BuildsTheAddressesFromSiteAndFileHost)
 {
     const QByteArray key = keyText(test::testKey().publicKey);
     const auto s = UpdaterSettings::from(QStringLiteral("https://corvanth.example:8443/"),
@@ -21,7 +21,7 @@ TEST(Settings, BuildsTheAddressesFromSiteAndFileHost)
     EXPECT_EQ(s.publicKey, test::testKey().publicKey);
 }
 
-TEST(Settings, FallsBackOnUnusableAddressesAndRefusesBadKeys)
+TEST(UpdaterSettings, FallsBackOnUnusableAddressesAndRefusesBadKeys)
 {
     const auto s = UpdaterSettings::from(QStringLiteral("file:///etc"), QStringLiteral("not a url"), "xyz");
     EXPECT_EQ(s.updateListUrl, QStringLiteral("http://127.0.0.1:9690/0.txt"));

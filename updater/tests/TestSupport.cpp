@@ -12,7 +12,6 @@
 #include <QThread>
 
 
-#include <memory>
 
 namespace corvanth::updater::test {
 
@@ -21,13 +20,14 @@ void ensureApplication(bool gui)
     static int argc = 1;
     static char name[] = "corvanth-updater-test";
     static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
     if (QCoreApplication::instance())
         return;
+    // Lives until the process ends: destroying it among the static objects at
+    // exit would run after parts of Qt it needs are gone.
     if (gui)
-        app = std::make_unique<QApplication>(argc, argv);
+        new QApplication(argc, argv);
     else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        new QCoreApplication(argc, argv);
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)

@@ -7,7 +7,7 @@
 namespace corvanth::updater {
 namespace {
 
-TEST(UpdateList, WritesGbkTripletsWithCrLf)
+TEST(UpdaterUpdateList, WritesGbkTripletsWithCrLf)
 {
     const std::vector<ListEntry> entries = {
         {QStringLiteral("r\\map\\地图.bmp"), QStringLiteral("12"), QStringLiteral("1A2B")},
@@ -23,7 +23,7 @@ TEST(UpdateList, WritesGbkTripletsWithCrLf)
     EXPECT_EQ(tripletsOf(*lines), entries);  // the empty checksum line survives
 }
 
-TEST(UpdateList, OnlyCompleteTripletsCount)
+TEST(UpdaterUpdateList, OnlyCompleteTripletsCount)
 {
     const auto lines = decodeListLines("a\r\n1\r\nA\r\nb\r\n2\r\nB\r\nc\r\n3");
     ASSERT_TRUE(lines);
@@ -33,7 +33,7 @@ TEST(UpdateList, OnlyCompleteTripletsCount)
     EXPECT_EQ(entries[1].path, QStringLiteral("b"));
 }
 
-TEST(UpdateList, AcceptsBareLineFeedsAndRefusesBrokenGbk)
+TEST(UpdaterUpdateList, AcceptsBareLineFeedsAndRefusesBrokenGbk)
 {
     EXPECT_EQ(splitListLines("a\nb\rc\r\n").size(), 3u);
     EXPECT_EQ(splitListLines("").size(), 0u);
@@ -51,9 +51,9 @@ struct SizeText {
 
 void PrintTo(const SizeText &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
-class ListSizeTest : public testing::TestWithParam<SizeText> {};
+class UpdaterListSizeTest : public testing::TestWithParam<SizeText> {};
 
-TEST_P(ListSizeTest, ParsesDecimalOnly)
+TEST_P(UpdaterListSizeTest, ParsesDecimalOnly)
 {
     const auto value = parseListSize(QString::fromLatin1(GetParam().text));
     if (GetParam().value < 0)
@@ -62,7 +62,7 @@ TEST_P(ListSizeTest, ParsesDecimalOnly)
         EXPECT_EQ(value, GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ListSizeTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, UpdaterListSizeTest,
                          testing::Values(SizeText{"0", 0}, SizeText{"83234700", 83234700},
                                          SizeText{"", -1}, SizeText{"-1", -1}, SizeText{"+1", -1},
                                          SizeText{" 1", -1}, SizeText{"1e3", -1},

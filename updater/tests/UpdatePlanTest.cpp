@@ -5,7 +5,7 @@
 namespace corvanth::updater {
 namespace {
 
-TEST(ProgressText, CountsFilesAndBytes)
+TEST(UpdaterProgressText, CountsFilesAndBytes)
 {
     EXPECT_EQ(progressText(5, 0, 1536, 1048577).toStdString(),
               "共5个，已完成0个，剩5个，1.5 KB / 1 MB  完成0%，还剩1022.5 KB");
@@ -21,20 +21,20 @@ struct PercentCase {
 
 void PrintTo(const PercentCase &c, std::ostream *os) { *os << c.done << "/" << c.total; }
 
-class PercentDoneTest : public testing::TestWithParam<PercentCase> {};
+class UpdaterPercentDoneTest : public testing::TestWithParam<PercentCase> {};
 
-TEST_P(PercentDoneTest, NeverDividesByZero)
+TEST_P(UpdaterPercentDoneTest, NeverDividesByZero)
 {
     EXPECT_EQ(percentDone(GetParam().done, GetParam().total), GetParam().percent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Totals, PercentDoneTest,
+INSTANTIATE_TEST_SUITE_P(Totals, UpdaterPercentDoneTest,
                          testing::Values(PercentCase{50, 200, 25}, PercentCase{199, 200, 99},
                                          PercentCase{0, 99, 0}, PercentCase{33, 99, 33},
                                          PercentCase{99, 99, 100}, PercentCase{1, 3, 33},
                                          PercentCase{0, 0, 100}));
 
-TEST(TooBigTexts, NameTheSizeAndAdvice)
+TEST(UpdaterTooBigTexts, NameTheSizeAndAdvice)
 {
     EXPECT_EQ(tooBigStatus(83234700).toStdString(), "更新文件有79.38 MB，建议您去官网下载压缩包！");
     EXPECT_EQ(tooBigQuestion(83234700).toStdString(),

@@ -297,9 +297,9 @@ struct BadList {
 
 void PrintTo(const BadList &c, std::ostream *os) { *os << c.name; }
 
-class RefusedListTest : public UpdaterForm, public testing::WithParamInterface<BadList> {};
+class UpdaterRefusedListTest : public UpdaterForm, public testing::WithParamInterface<BadList> {};
 
-TEST_P(RefusedListTest, IsReportedAndStepOneOfferedAgain)
+TEST_P(UpdaterRefusedListTest, IsReportedAndStepOneOfferedAgain)
 {
     const std::vector<PublishedFile> files = {{QStringLiteral("r\\a.txt"), "alpha"}};
     const test::Release good = test::makeRelease(files, testKey(), 10);
@@ -327,7 +327,7 @@ TEST_P(RefusedListTest, IsReportedAndStepOneOfferedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, RefusedListTest,
+    Lists, UpdaterRefusedListTest,
     testing::Values(
         BadList{"missing_signature", [](const test::Release &g) { return test::Release{g.list, {}}; }},
         BadList{"garbage_signature",
@@ -364,9 +364,9 @@ struct BadDownload {
 
 void PrintTo(const BadDownload &c, std::ostream *os) { *os << c.name; }
 
-class BadDownloadTest : public UpdaterForm, public testing::WithParamInterface<BadDownload> {};
+class UpdaterBadDownloadTest : public UpdaterForm, public testing::WithParamInterface<BadDownload> {};
 
-TEST_P(BadDownloadTest, KeepsTheOldFileAndRetrySucceeds)
+TEST_P(UpdaterBadDownloadTest, KeepsTheOldFileAndRetrySucceeds)
 {
     ASSERT_TRUE(writeFile(path(QStringLiteral("r/map/0.bmp")), "old map"));
     const std::vector<PublishedFile> files = {{QStringLiteral("r\\a.txt"), "alpha"},
@@ -398,7 +398,7 @@ TEST_P(BadDownloadTest, KeepsTheOldFileAndRetrySucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, BadDownloadTest,
+    Bodies, UpdaterBadDownloadTest,
     testing::Values(
         BadDownload{"wrong_size",
                     [](test::TestServer &s, const QString &p, const QByteArray &g) { s.set(p, g + "!"); }},
@@ -452,9 +452,9 @@ struct LimitCase {
 
 void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
 
-class SizeLimitTest : public UpdaterForm, public testing::WithParamInterface<LimitCase> {};
+class UpdaterSizeLimitTest : public UpdaterForm, public testing::WithParamInterface<LimitCase> {};
 
-TEST_P(SizeLimitTest, AdvisesTheArchiveAboveTheLimit)
+TEST_P(UpdaterSizeLimitTest, AdvisesTheArchiveAboveTheLimit)
 {
     const std::int64_t total = GetParam().total;
     const std::vector<ListEntry> entries = {
@@ -489,7 +489,7 @@ TEST_P(SizeLimitTest, AdvisesTheArchiveAboveTheLimit)
     EXPECT_EQ(server.requests(), QStringList({QStringLiteral("/0.txt"), QStringLiteral("/0.txt.sig")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Totals, SizeLimitTest,
+INSTANTIATE_TEST_SUITE_P(Totals, UpdaterSizeLimitTest,
                          testing::Values(LimitCase{"at_limit", 83234699, true},
                                          LimitCase{"above_limit_yes", 83234700, true},
                                          LimitCase{"above_limit_no", 83234700, false}));
