@@ -4,6 +4,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 namespace corvanth::updater {
 
@@ -23,6 +24,11 @@ Fetcher::Fetcher(QObject *parent)
 Fetcher::~Fetcher()
 {
     abort();
+}
+
+void Fetcher::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCas += certificates;
 }
 
 void Fetcher::fetchBytes(const QUrl &url, std::int64_t maxBytes)
@@ -62,6 +68,11 @@ void Fetcher::start(const QUrl &url)
                       QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setRawHeader("Accept", "text/html, */*");
     request.setTransferTimeout(m_stallTimeout);
+    if (!m_extraCas.isEmpty() && url.scheme() == u"https") {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_extraCas);
+        request.setSslConfiguration(tls);
+    }
     // Follow redirects, but never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -40,6 +41,8 @@ public:
     ~Fetcher() override;
 
     void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
+    // Certificate authorities trusted for https besides the system's.
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
     int stallTimeout() const { return m_stallTimeout; }
 
     // GET into memory; a body longer than `maxBytes` fails.
@@ -67,6 +70,7 @@ private:
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
     int m_stallTimeout = 60000;
+    QList<QSslCertificate> m_extraCas;
     bool m_toFile = false;
     bool m_failed = false;
     std::int64_t m_limit = 0;

@@ -171,3 +171,44 @@ TEST_F(UpdaterFetcherFixture, AbortLeavesTheOldCopyAndNoTemporary)
 
 }  // namespace
 }  // namespace corvanth::updater
+
+namespace corvanth::updater {
+namespace {
+
+// https through Qt's TLS: a certificate the fetcher trusts works, any other
+// is refused.
+struct UpdaterHttps : test::WithApplication, testing::Test {
+    test::TestServer server{true};
+
+    std::optional<QByteArray> fetch(Fetcher &fetcher)
+    {
+        std::optional<std::pair<bool, QByteArray>> result;
+        QObject::connect(&fetcher, &Fetcher::bytesFetched, [&result](bool ok, const QByteArray &body) {
+            result = {ok, body};
+        });
+        fetcher.fetchBytes(QUrl(server.origin() + QStringLiteral("/0.txt")), 100);
+        EXPECT_TRUE(waitFor([&result] { return result.has_value(); }));
+        if (!result || !result->first)
+            return std::nullopt;
+        return result->second;
+    }
+};
+
+TEST_F(UpdaterHttps, TrustedCertificateWorksUntrustedIsRefused)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    server.set(QStringLiteral("/0.txt"), "over tls");
+    EXPECT_TRUE(server.origin().startsWith(QStringLiteral("https://")));
+
+    Fetcher trusting;
+    trusting.addCaCertificates(test::loopbackCertificate());
+    EXPECT_EQ(fetch(trusting), QByteArray("over tls"));
+
+    Fetcher plain;  // the system's authorities only
+    EXPECT_FALSE(fetch(plain));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+}  // namespace
+}  // namespace corvanth::updater

@@ -1,29 +1,59 @@
 #include "TestServer.h"
 
+#include <QFile>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace corvanth::updater::test {
 
-TestServer::TestServer()
+namespace {
+
+QByteArray readData(const char *name)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, &TestServer::onConnection);
+    QFile file(QStringLiteral(CORVANTH_UPDATER_TEST_DATA "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+QList<QSslCertificate> loopbackCertificate()
+{
+    return QSslCertificate::fromData(readData("loopback-tls.crt"));
+}
+
+TestServer::TestServer(bool tls)
+    : m_tls(tls)
+{
+    if (tls) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(loopbackCertificate().value(0));
+        config.setPrivateKey(QSslKey(readData("loopback-tls.key"), QSsl::Ec));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server->setSslConfiguration(config);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestServer::onConnection);
 }
 
 TestServer::~TestServer()
 {
-    m_server.close();
+    m_server->close();
 }
 
 QString TestServer::origin() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? u"https" : u"http").arg(m_server->serverPort());
 }
 
 void TestServer::onConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

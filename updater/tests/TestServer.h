@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -28,10 +30,11 @@ public:
         qint64 dropAfter = -1;   // send this many body bytes, then close
     };
 
-    TestServer();
+    // Plain HTTP; with `tls`, HTTPS with the loopback test certificate.
+    explicit TestServer(bool tls = false);
     ~TestServer() override;
 
-    QString origin() const;  // http://127.0.0.1:<port>
+    QString origin() const;  // http(s)://127.0.0.1:<port>
     void set(const QString &path, const Route &route) { m_routes.insert(path, route); }
     void set(const QString &path, const QByteArray &body) { m_routes.insert(path, Route{body}); }
     void remove(const QString &path) { m_routes.remove(path); }
@@ -45,10 +48,14 @@ private:
     void onConnection();
     void onReadable(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     QHash<QString, Route> m_routes;
     QStringList m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
+
+// The self-signed certificate of 127.0.0.1 the https tests trust.
+QList<QSslCertificate> loopbackCertificate();
 
 }  // namespace corvanth::updater::test
