@@ -241,6 +241,16 @@ std::optional<PublishResult> publishRelease(const QString &base, const QString &
         }
     }
 
+    // And the folders that held only such files (deepest first).
+    QStringList folders;
+    QDirIterator dirs(filesDir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders.append(dirs.next());
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);  // only succeeds when empty
+
     if (unchanged) {
         result.release = previous;
         return result;

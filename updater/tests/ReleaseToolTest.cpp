@@ -114,6 +114,9 @@ TEST_F(UpdaterClientFolder, PublishKeepsAnUnchangedReleaseAndGrowsAChangedOne)
     EXPECT_EQ(changed->release, 101u);
     EXPECT_EQ(readFile(out.filePath(QStringLiteral("1/r/b.data"))), "new walk grid");
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("1/r/map/0.bmp"))));
+    ASSERT_TRUE(QFile::remove(path("r/exe/standings")));
+    ASSERT_TRUE(publishRelease(dir.path(), out.path(), testKey().secretKey, 50, false, &error));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("1/r/exe"))));
     EXPECT_TRUE(verifySignedList(out.filePath(QStringLiteral("1")), readFile(out.filePath(QStringLiteral("0.txt"))),
                                  readFile(out.filePath(QStringLiteral("0.txt.sig"))), testKey().publicKey,
                                  &error));
