@@ -7,6 +7,11 @@ build="${CORVANTH_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
+# A short coverage-guided fuzz of the receive path (clang, sanitizers).
+if command -v clang++ >/dev/null; then
+  "$root/scripts/fuzz.sh" "${CORVANTH_FUZZ_SECONDS:-20}" 2>&1 | tail -n 4
+fi
+
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
@@ -16,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n" CORVANTH_TEST_XVFB=1; break; fi
     xvfb_pid=""
   done
   [ -n "${DISPLAY:-}" ] || { echo "could not start Xvfb" >&2; exit 1; }

@@ -99,7 +99,7 @@ void TForm1::createComponents()
     DXDraw1->setGeometry(rect());
     DXImageList1 = new TDXImageList;
     DXSpriteEngine1 = new TDXSpriteEngine(&DXDraw1->surface());
-    DXInput1 = new TDXInput(this, this);
+    DXInput1 = new TDXInput(nullptr, this);  // keys reach the frame loop whichever control has focus
     DXTimer1 = new TDXTimer(this);
     DXTimer1->setInterval(10);
     DXTimer1->setEnabled(false);

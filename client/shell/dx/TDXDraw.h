@@ -23,6 +23,19 @@ public:
     // The calls frames are drawn with, forwarded to the back buffer.
     void fill(const QColor &colour = QColor(0, 0, 0)) { m_surface.fill(colour); }
     DXCanvas &canvas() { return m_surface.canvas(); }
+    void draw(const ImageEntry &entry, int frame, double x, double y)
+    {
+        m_surface.draw(entry, frame, x, y);
+    }
+    void drawFrame(const ImageEntry &entry, int frame, QPointF topLeft, const DrawEffect &effect)
+    {
+        m_surface.drawFrame(entry, frame, topLeft, effect);
+    }
+    void stretchDraw(const ImageEntry &entry, int frame, const QRectF &source, const QRectF &target,
+                     const DrawEffect &effect)
+    {
+        m_surface.stretchDraw(entry, frame, source, target, effect);
+    }
 
     // Shows the finished back buffer.  The buffer drawn next starts with an
     // older frame's pixels: fill before drawing.

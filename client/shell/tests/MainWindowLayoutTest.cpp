@@ -9,7 +9,7 @@ TEST(MainWindowLayout, BagCellsFillRowsOfThirtySix)
     EXPECT_EQ(bagCell(1), (Place{7, 7}));
     EXPECT_EQ(bagCell(36), (Place{637, 7}));
     EXPECT_EQ(bagCell(37), (Place{7, 25}));   // first cell of the second row
-    EXPECT_EQ(bagCell(100), (Place{505, 43}));  // 28th cell of the third row
+    EXPECT_EQ(bagCell(100), (Place{493, 43}));  // 28th cell of the third row
 }
 
 TEST(MainWindowLayout, ShopListRunsColumnByColumn)

@@ -4,7 +4,10 @@
 #include <TPanel.h>
 
 #include <ResourcePack.h>
+#include <dx/TDXDraw.h>
+#include <dx/TDXSpriteEngine.h>
 #include <dx/TDXTimer.h>
+#include <platform/Display.h>
 #include <protocol/Settings.h>
 #include <protocol/UdpTransport.h>
 #include <protocol/WorldState.h>
@@ -181,11 +184,49 @@ private slots:
         QVERIFY(form.Timer1->isActive());
         QVERIFY(form.DXTimer1->enabled());
 
+        // Equipment -1 makes the next own record re-dress the player.
+        world.ownEntity = form.DXSpriteEngine1->create<TPlayerSprite>();
+        world.ownEntity->record.clothes = 21;
+        auto *zombie = form.DXSpriteEngine1->create<TEnemy3>();
+        zombie->record.name = "z";
+        world.characterTable.set(world.characterTable.append(), zombie);
+        form.ClearWorld();
+        QCOMPARE(world.ownEntity->record.clothes, -1);
+        QCOMPARE(world.characterTable.count(), 0);
+        QCOMPARE(form.DXSpriteEngine1->count(), 1);
+
+        world.autoMode = 2;
         form.LeaveWorld();
+        QCOMPARE(world.autoMode, 0);
+        QCOMPARE(world.statusLine, QStringLiteral("停止自动操作，切换手动操作模式！"));
         QVERIFY(!form.uu->isOpen());
         QVERIFY(!form.Timer1->isActive());
         QVERIFY(!form.DXTimer1->enabled());
         QCOMPARE(world.inWorld, 0);
+    }
+
+    void fullScreenTwiceRestoresTheDesktop()
+    {
+        if (qEnvironmentVariableIsEmpty("CORVANTH_TEST_XVFB"))
+            QSKIP("changes the desktop resolution: only on the test script's own Xvfb");
+        corvanth::WorldState world;
+        RecordingDialogs dialogs;
+        TForm1 form(world, m_settings, dialogs, m_folder.path());
+        const QSize before = corvanth::platform::desktopSize();
+        form.ToggleFullScreen();
+        QCOMPARE(world.fullScreenOn, 1);
+        QCOMPARE(QSize(world.savedScreenWidth, world.savedScreenHeight), before);
+        form.ToggleFullScreen();
+        QCOMPARE(world.fullScreenOn, 0);
+        QCOMPARE(corvanth::platform::desktopSize(), before);
+        QVERIFY(form.DXDraw1->canDraw());
+
+        // Closing while switched restores the saved resolution as well.
+        form.ToggleFullScreen();
+        bool canClose = false;
+        form.FormCloseQuery(canClose);
+        QVERIFY(canClose);
+        QCOMPARE(corvanth::platform::desktopSize(), before);
     }
 
 private:
