@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
@@ -27,6 +28,57 @@ QString uniqueCaption(const char *base)
 {
     static int counter = 0;
     return QString::fromUtf8(base) + QStringLiteral("-%1-%2").arg(::getpid()).arg(counter++);
+}
+
+std::vector<unsigned long> cardinals(Display *display, Window window, const char *property,
+                                     Atom type)
+{
+    std::vector<unsigned long> result;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                           type, &actual, &format, &count, &after, &data)
+            == Success
+        && data && format == 32) {
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        result.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return result;
+}
+
+// The tests run on a bare X server; with a window manager they account for
+// its frames and let it manage each window before using it.
+bool windowManagerRuns()
+{
+    Display *display = XOpenDisplay(nullptr);
+    const bool runs =
+        !cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+             .empty();
+    XCloseDisplay(display);
+    return runs;
+}
+
+// Where a window manager puts the window's own area relative to the
+// requested position: inside its frame (0, 0 without one).
+QPoint frameOffset(WindowId window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    const auto extents = cardinals(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    // A window asking for static gravity (as Qt's do) keeps its own area at
+    // the requested position.
+    XSizeHints hints{};
+    long supplied = 0;
+    const bool isStatic = XGetWMNormalHints(display, window, &hints, &supplied)
+        && (hints.flags & PWinGravity) && hints.win_gravity == StaticGravity;
+    XCloseDisplay(display);
+    if (extents.size() < 4 || isStatic)
+        return {};
+    return QPoint(static_cast<int>(extents[0]), static_cast<int>(extents[2]));
 }
 
 // A window made directly with Xlib, on its own connection, so the test
@@ -58,6 +110,14 @@ public:
         }
         XMapWindow(m_display, m_window);
         XSync(m_display, False);
+        if (windowManagerRuns()) {
+            const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+            QDeadlineTimer deadline(Patience);
+            while (cardinals(m_display, m_window, "WM_STATE", wmState).empty()
+                   && !deadline.hasExpired())
+                QTest::qWait(20);
+            QTest::qWait(200);  // let it finish decorating
+        }
     }
     ~RawWindow()
     {
@@ -177,12 +237,14 @@ void WindowTest::findsWindowsByExactCaption()
     RawWindow utf8(caption, RawWindow::Utf8Name, true);
     RawWindow old(latin, RawWindow::LatinWmName, true);
 
-    QCOMPARE(findWindowByCaption(caption), utf8.id());
-    QCOMPARE(findWindowByCaption(latin), old.id());
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowByCaption(caption), utf8.id(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowByCaption(latin), old.id(), Patience);
     QCOMPARE(findWindowByCaption(caption.left(caption.size() - 1)), WindowId(0));
     QCOMPARE(findWindowByCaption(caption + QLatin1Char(' ')), WindowId(0));
     QCOMPARE(findWindowByCaption(latin.toUpper()), WindowId(0));
-    QCOMPARE(windowGeometry(utf8.id()), QRect(5, 6, 120, 80));
+    QCOMPARE(windowGeometry(utf8.id()).size(), QSize(120, 80));
+    if (!windowManagerRuns())
+        QCOMPARE(windowGeometry(utf8.id()).topLeft(), QPoint(5, 6));
 }
 
 void WindowTest::findsAnotherProgramsWindowMovesAndClosesIt()
@@ -193,7 +255,8 @@ void WindowTest::findsAnotherProgramsWindowMovesAndClosesIt()
     const WindowId window = findWindowByCaption(caption);
 
     QVERIFY(moveWindow(window, QRect(40, 0, 800, 0)));
-    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window), QRect(40, 0, 800, 1), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window),
+                              QRect(QPoint(40, 0) + frameOffset(window), QSize(800, 1)), Patience);
 
     QVERIFY(requestClose(window));
     QVERIFY(program.process().waitForFinished(Patience));
@@ -218,7 +281,9 @@ void WindowTest::movesToGeometry()
     QFETCH(QRect, expected);
     RawWindow window(uniqueCaption("move"), RawWindow::Utf8Name, true);
     QVERIFY(moveWindow(window.id(), requested));
-    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window.id()), expected, Patience);
+    // Under a window manager the position is the frame's corner.
+    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window.id()),
+                              expected.translated(frameOffset(window.id())), Patience);
 }
 
 void WindowTest::twoWindowsWithTheSameCaptionAreBothFound()
@@ -226,8 +291,8 @@ void WindowTest::twoWindowsWithTheSameCaptionAreBothFound()
     const QString caption = uniqueCaption("Corvanth排行榜");
     RawWindow first(caption, RawWindow::Utf8Name, true);
     RawWindow second(caption, RawWindow::Utf8Name, true);
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowsByCaption(caption).size(), std::size_t(2), Patience);
     const auto windows = findWindowsByCaption(caption);
-    QCOMPARE(windows.size(), std::size_t(2));
     QVERIFY(contains(windows, first.id()));
     QVERIFY(contains(windows, second.id()));
     // The later one is stacked on top and so found first.
@@ -241,7 +306,10 @@ void WindowTest::closeRequestNeedsTheWindowsConsent()
     QTRY_VERIFY_WITH_TIMEOUT(polite.receivedDelete(), Patience);
 
     // Without the protocol and without a window manager to ask there is no
-    // polite way; the window's program must not be killed instead.
+    // polite way; the window's program must not be killed instead.  (A
+    // window manager decides for itself what closing such a window means.)
+    if (windowManagerRuns())
+        return;
     RawWindow deaf(uniqueCaption("deaf"), RawWindow::Utf8Name, false);
     QVERIFY(!requestClose(deaf.id()));
     QVERIFY(!windowGeometry(deaf.id()).isEmpty());
