@@ -1,4 +1,5 @@
 #include "platform/Display.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -6,6 +7,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -226,6 +230,7 @@ private slots:
     void toolWindowAndAlwaysOnTopStyles();
     void dragMovesAPanelOrTheWindow_data();
     void dragMovesAPanelOrTheWindow();
+    void opensWebAddressesInTheBrowser();
     void desktopSizeAndImpossibleDisplayMode();
     void displayModeRoundTrip();
 };
@@ -413,6 +418,33 @@ void WindowTest::dragMovesAPanelOrTheWindow()
     const QPoint after = moved->pos();
     QTest::mouseMove(panel, press + QPoint(90, 90));
     QCOMPARE(moved->pos(), after);  // released: no longer follows
+}
+
+void WindowTest::opensWebAddressesInTheBrowser()
+{
+    // The desktop's opener is looked up on PATH; a recorder stands in for it.
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written"));
+    QFile opener(dir.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                 + written.toUtf8() + ".part'\nmv '" + written.toUtf8() + ".part' '"
+                 + written.toUtf8() + "'\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    const QString address = QString::fromUtf8(
+        "http://127.0.0.1:9690/cz/alipayto.asp?subject=Corvanth游戏充值&total_fee=50&alibody=7 \"x\"");
+    QVERIFY(openInBrowser(address));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), Patience);
+    QFile result(written);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = result.readAll().split('\n');
+    QCOMPARE(arguments.size(), 2);  // one argument, then the final line break
+    QCOMPARE(QUrl::fromEncoded(arguments.first()), QUrl(address));
 }
 
 void WindowTest::desktopSizeAndImpossibleDisplayMode()
