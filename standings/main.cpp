@@ -4,6 +4,7 @@
 #include "TForm1.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
     if (setup.disableSandbox)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The viewer reports nothing; the engine's start-up summary is noise.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("standings"));
