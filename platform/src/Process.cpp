@@ -136,7 +136,7 @@ bool startProgram(const QString &program, const QString &parameterText, ShowHint
 
 bool openInBrowser(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();

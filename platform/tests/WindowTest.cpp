@@ -1,10 +1,15 @@
 #include "platform/Display.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +32,57 @@ QString uniqueCaption(const char *base)
 {
     static int counter = 0;
     return QString::fromUtf8(base) + QStringLiteral("-%1-%2").arg(::getpid()).arg(counter++);
+}
+
+std::vector<unsigned long> cardinals(Display *display, Window window, const char *property,
+                                     Atom type)
+{
+    std::vector<unsigned long> result;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                           type, &actual, &format, &count, &after, &data)
+            == Success
+        && data && format == 32) {
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        result.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return result;
+}
+
+// The tests run on a bare X server; with a window manager they account for
+// its frames and let it manage each window before using it.
+bool windowManagerRuns()
+{
+    Display *display = XOpenDisplay(nullptr);
+    const bool runs =
+        !cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+             .empty();
+    XCloseDisplay(display);
+    return runs;
+}
+
+// Where a window manager puts the window's own area relative to the
+// requested position: inside its frame (0, 0 without one).
+QPoint frameOffset(WindowId window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    const auto extents = cardinals(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    // A window asking for static gravity (as Qt's do) keeps its own area at
+    // the requested position.
+    XSizeHints hints{};
+    long supplied = 0;
+    const bool isStatic = XGetWMNormalHints(display, window, &hints, &supplied)
+        && (hints.flags & PWinGravity) && hints.win_gravity == StaticGravity;
+    XCloseDisplay(display);
+    if (extents.size() < 4 || isStatic)
+        return {};
+    return QPoint(static_cast<int>(extents[0]), static_cast<int>(extents[2]));
 }
 
 // A window made directly with Xlib, on its own connection, so the test
@@ -58,6 +114,14 @@ public:
         }
         XMapWindow(m_display, m_window);
         XSync(m_display, False);
+        if (windowManagerRuns()) {
+            const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+            QDeadlineTimer deadline(Patience);
+            while (cardinals(m_display, m_window, "WM_STATE", wmState).empty()
+                   && !deadline.hasExpired())
+                QTest::qWait(20);
+            QTest::qWait(200);  // let it finish decorating
+        }
     }
     ~RawWindow()
     {
@@ -166,6 +230,7 @@ private slots:
     void toolWindowAndAlwaysOnTopStyles();
     void dragMovesAPanelOrTheWindow_data();
     void dragMovesAPanelOrTheWindow();
+    void opensWebAddressesInTheBrowser();
     void desktopSizeAndImpossibleDisplayMode();
     void displayModeRoundTrip();
 };
@@ -177,12 +242,14 @@ void WindowTest::findsWindowsByExactCaption()
     RawWindow utf8(caption, RawWindow::Utf8Name, true);
     RawWindow old(latin, RawWindow::LatinWmName, true);
 
-    QCOMPARE(findWindowByCaption(caption), utf8.id());
-    QCOMPARE(findWindowByCaption(latin), old.id());
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowByCaption(caption), utf8.id(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowByCaption(latin), old.id(), Patience);
     QCOMPARE(findWindowByCaption(caption.left(caption.size() - 1)), WindowId(0));
     QCOMPARE(findWindowByCaption(caption + QLatin1Char(' ')), WindowId(0));
     QCOMPARE(findWindowByCaption(latin.toUpper()), WindowId(0));
-    QCOMPARE(windowGeometry(utf8.id()), QRect(5, 6, 120, 80));
+    QCOMPARE(windowGeometry(utf8.id()).size(), QSize(120, 80));
+    if (!windowManagerRuns())
+        QCOMPARE(windowGeometry(utf8.id()).topLeft(), QPoint(5, 6));
 }
 
 void WindowTest::findsAnotherProgramsWindowMovesAndClosesIt()
@@ -193,7 +260,8 @@ void WindowTest::findsAnotherProgramsWindowMovesAndClosesIt()
     const WindowId window = findWindowByCaption(caption);
 
     QVERIFY(moveWindow(window, QRect(40, 0, 800, 0)));
-    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window), QRect(40, 0, 800, 1), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window),
+                              QRect(QPoint(40, 0) + frameOffset(window), QSize(800, 1)), Patience);
 
     QVERIFY(requestClose(window));
     QVERIFY(program.process().waitForFinished(Patience));
@@ -218,7 +286,9 @@ void WindowTest::movesToGeometry()
     QFETCH(QRect, expected);
     RawWindow window(uniqueCaption("move"), RawWindow::Utf8Name, true);
     QVERIFY(moveWindow(window.id(), requested));
-    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window.id()), expected, Patience);
+    // Under a window manager the position is the frame's corner.
+    QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(window.id()),
+                              expected.translated(frameOffset(window.id())), Patience);
 }
 
 void WindowTest::twoWindowsWithTheSameCaptionAreBothFound()
@@ -226,8 +296,8 @@ void WindowTest::twoWindowsWithTheSameCaptionAreBothFound()
     const QString caption = uniqueCaption("Corvanth排行榜");
     RawWindow first(caption, RawWindow::Utf8Name, true);
     RawWindow second(caption, RawWindow::Utf8Name, true);
+    QTRY_COMPARE_WITH_TIMEOUT(findWindowsByCaption(caption).size(), std::size_t(2), Patience);
     const auto windows = findWindowsByCaption(caption);
-    QCOMPARE(windows.size(), std::size_t(2));
     QVERIFY(contains(windows, first.id()));
     QVERIFY(contains(windows, second.id()));
     // The later one is stacked on top and so found first.
@@ -241,7 +311,10 @@ void WindowTest::closeRequestNeedsTheWindowsConsent()
     QTRY_VERIFY_WITH_TIMEOUT(polite.receivedDelete(), Patience);
 
     // Without the protocol and without a window manager to ask there is no
-    // polite way; the window's program must not be killed instead.
+    // polite way; the window's program must not be killed instead.  (A
+    // window manager decides for itself what closing such a window means.)
+    if (windowManagerRuns())
+        return;
     RawWindow deaf(uniqueCaption("deaf"), RawWindow::Utf8Name, false);
     QVERIFY(!requestClose(deaf.id()));
     QVERIFY(!windowGeometry(deaf.id()).isEmpty());
@@ -345,6 +418,33 @@ void WindowTest::dragMovesAPanelOrTheWindow()
     const QPoint after = moved->pos();
     QTest::mouseMove(panel, press + QPoint(90, 90));
     QCOMPARE(moved->pos(), after);  // released: no longer follows
+}
+
+void WindowTest::opensWebAddressesInTheBrowser()
+{
+    // The desktop's opener is looked up on PATH; a recorder stands in for it.
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written"));
+    QFile opener(dir.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                 + written.toUtf8() + ".part'\nmv '" + written.toUtf8() + ".part' '"
+                 + written.toUtf8() + "'\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    const QString address = QString::fromUtf8(
+        "http://127.0.0.1:9690/cz/alipayto.asp?subject=Corvanth游戏充值&total_fee=50&alibody=7 \"x\"");
+    QVERIFY(openInBrowser(address));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), Patience);
+    QFile result(written);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = result.readAll().split('\n');
+    QCOMPARE(arguments.size(), 2);  // one argument, then the final line break
+    QCOMPARE(QUrl::fromEncoded(arguments.first()), QUrl(address));
 }
 
 void WindowTest::desktopSizeAndImpossibleDisplayMode()

@@ -22,9 +22,13 @@ using WindowId = std::uint64_t;
 std::vector<WindowId> findWindowsByCaption(const QString &caption);
 WindowId findWindowByCaption(const QString &caption);  // the first, 0 when none
 
-// Moves and resizes a top-level window; `geometry` is in screen coordinates.
-// A width or height below 1 is sent as 1, since X11 has no empty windows.
-// Returns false when the window does not exist.
+// Moves and resizes a top-level window; `geometry` is in screen coordinates
+// and its size is that of the window's own area.  Under a window manager
+// that draws frames, the position is where the frame's corner goes (or,
+// for windows asking for static gravity as Qt's do, the window's own
+// corner); borderless windows are placed exactly.  A width or height below 1
+// is sent as 1, since X11 has no empty windows.  Returns false when the
+// window does not exist.
 bool moveWindow(WindowId window, const QRect &geometry);
 
 // The window's own area in screen coordinates (without a window manager's
