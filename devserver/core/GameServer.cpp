@@ -153,6 +153,14 @@ Account *GameServer::loadAccount(std::string_view name)
 
 const Account *GameServer::account(std::string_view name) { return loadAccount(name); }
 
+const Account *GameServer::livingAccountWithItem(const Session &s, int slot)
+{
+    const Account *a = loadAccount(s.name);
+    if (!a || a->life <= 0 || slot < 1 || slot > 100 || a->bag[static_cast<std::size_t>(slot - 1)] == 0)
+        return nullptr;
+    return a;
+}
+
 const Account *GameServer::cached(const std::string &name) const
 {
     auto it = m_accounts.find(name);

@@ -96,6 +96,9 @@ private:
     Session *authenticate(const Endpoint &from, std::string_view account, std::string_view digest);
     bool allowExpensive(const Endpoint &from);
     Account *loadAccount(std::string_view name);
+    // The living account of the session when its bag slot 1..100 holds an
+    // item; null otherwise.
+    const Account *livingAccountWithItem(const Session &s, int slot);
     bool commit(const std::vector<const Account *> &accounts, const std::vector<GroundItem> &upserts = {},
                 const std::vector<std::string> &removals = {});
     int chooseCamp();

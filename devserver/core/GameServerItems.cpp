@@ -183,12 +183,12 @@ void GameServer::swing(Session &s, Account &a)
 
 void GameServer::useItem(Session &s, int slot)
 {
-    const Account *current = loadAccount(s.name);
-    if (!current || current->life <= 0 || slot < 1 || slot > 100)
+    const Account *current = livingAccountWithItem(s, slot);
+    if (!current)
         return;
     Account a = *current;
     std::int32_t &code = a.bag[static_cast<std::size_t>(slot - 1)];
-    if (code == 0 || !IsWellFormedItemCode(code))
+    if (!IsWellFormedItemCode(code))
         return;
     const int category = ItemCategory(code), kind = ItemKind(code), amount = ItemAmount(code);
     auto consumeOne = [&] { code = amount > 1 ? MakeItemCode(category, kind, amount - 1) : 0; };
@@ -322,13 +322,11 @@ void GameServer::useItem(Session &s, int slot)
 
 void GameServer::dropItem(Session &s, int slot)
 {
-    const Account *current = loadAccount(s.name);
-    if (!current || current->life <= 0 || slot < 1 || slot > 100)
+    const Account *current = livingAccountWithItem(s, slot);
+    if (!current)
         return;
     Account a = *current;
     std::int32_t &code = a.bag[static_cast<std::size_t>(slot - 1)];
-    if (code == 0)
-        return;
     std::vector<GroundItem> drops;
     if (IsWellFormedItemCode(code))
         drops.push_back(makeDrop(GroundKindOf(code), ItemAmount(code), a, a.x + m_random.between(-30, 30),
@@ -343,13 +341,11 @@ void GameServer::dropItem(Session &s, int slot)
 
 void GameServer::sellItem(Session &s, int slot)
 {
-    const Account *current = loadAccount(s.name);
-    if (!current || current->life <= 0 || slot < 1 || slot > 100)
+    const Account *current = livingAccountWithItem(s, slot);
+    if (!current)
         return;
     Account a = *current;
     std::int32_t &code = a.bag[static_cast<std::size_t>(slot - 1)];
-    if (code == 0)
-        return;
     if (!nearShop(a)) {
         notice(a.name, "请到营地的商店出售物品。");
         return;

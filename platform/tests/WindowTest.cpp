@@ -179,24 +179,10 @@ private:
 
 std::vector<Atom> atomsOf(WindowId window, const char *property)
 {
-    std::vector<Atom> result;
     Display *display = XOpenDisplay(nullptr);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
-                           XA_ATOM, &type, &format, &count, &after, &data)
-            == Success
-        && data && format == 32) {
-        const auto *items = reinterpret_cast<const unsigned long *>(data);
-        result.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
+    const std::vector<unsigned long> values = cardinals(display, window, property, XA_ATOM);
     XCloseDisplay(display);
-    return result;
+    return {values.begin(), values.end()};
 }
 
 bool hasAtom(WindowId window, const char *property, const char *name)

@@ -39,23 +39,39 @@ QString crcTextOfEmpty()
     return QString();
 }
 
-std::optional<QString> GetFileCRC(const QString &path)
+namespace {
+
+// Feeds a file's whole contents to `consume` block by block; false when the
+// file cannot be opened or read.
+template <typename Consume>
+bool readInBlocks(const QString &path, Consume consume)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
+        return false;
     std::vector<char> block(BlockSize);
-    std::uint32_t crc = 0;
-    qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(block.data(), BlockSize);
         if (n < 0)
-            return std::nullopt;
+            return false;
         if (n == 0)
-            break;
-        crc = updateCrc(crc, block.data(), n);
-        total += n;
+            return true;
+        consume(block.data(), n);
     }
+}
+
+}  // namespace
+
+std::optional<QString> GetFileCRC(const QString &path)
+{
+    std::uint32_t crc = 0;
+    qint64 total = 0;
+    const bool read = readInBlocks(path, [&](const char *data, qint64 n) {
+        crc = updateCrc(crc, data, n);
+        total += n;
+    });
+    if (!read)
+        return std::nullopt;
     return total == 0 ? crcTextOfEmpty() : crcText(crc);
 }
 
@@ -91,19 +107,9 @@ QByteArray StreamDigest::sha256()
 
 std::optional<FileDigest> digestFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    std::vector<char> block(BlockSize);
     StreamDigest digest;
-    for (;;) {
-        const qint64 n = file.read(block.data(), BlockSize);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        digest.add(QByteArrayView(block.data(), n));
-    }
+    if (!readInBlocks(path, [&](const char *data, qint64 n) { digest.add(QByteArrayView(data, n)); }))
+        return std::nullopt;
     FileDigest result;
     result.size = digest.size();
     result.crc = digest.crcText();
