@@ -5,6 +5,8 @@
 #include "core/Store.h"
 #include "core/Words.h"
 
+#include <catalog/ItemCatalog.h>
+#include <sectors/Sectors.h>
 #include <wire/CoordText.h>
 #include <wire/Gbk.h>
 #include <wire/Records.h>
@@ -192,6 +194,53 @@ inline std::vector<std::string> noticesTo(const std::vector<Outgoing> &out, cons
         if (c.channel.view() == gbk("系统消息"))
             lines.push_back(wire::gbkToUtf8(c.body.view()));
     return lines;
+}
+
+// A chat line as the server forwards it: no digest, no message id.
+inline wire::ChatMessage chatLine(std::string_view channel, const std::string &sender, const std::string &target,
+                                  std::string_view body)
+{
+    wire::ChatMessage c{};
+    c.channel = gbk(channel);
+    c.sender = sender;
+    c.target = target;
+    c.body = body;
+    return c;
+}
+
+// The own record a newly registered character gets at its first login, in
+// its camp's centre, without a message id.
+inline wire::EntityRecord newcomerRecord(std::string_view name, std::int32_t camp, std::int32_t playerNumber)
+{
+    const auto home = corvanth::sectors::CampPositions(camp);
+    wire::EntityRecord own{};
+    own.name = name;
+    own.kind = 1;
+    own.x = home.x;
+    own.y = home.y;
+    own.note = "20131111_0";
+    own.level = 1;
+    own.experience = 1;
+    own.life = 1;
+    own.stamina = 100;
+    own.gold = 1;
+    own.moveSpeed = 60;
+    own.animRate = 20;
+    own.timeToLive = playerNumber;
+    own.camp = camp;
+    return own;
+}
+
+// A new character's bag: three return tickets, clothes and a club.
+inline wire::BagMessage newcomerBag(std::string_view name)
+{
+    using namespace corvanth::catalog;
+    wire::BagMessage bag{};
+    bag.account = name;
+    bag.items[0] = MakeItemCode(Tools, ReturnTicketKind, 3);
+    bag.items[1] = MakeItemCode(Clothes, 1, 100);
+    bag.items[2] = MakeItemCode(Weapons, 1, 100);
+    return bag;
 }
 
 }  // namespace corvanth::devserver::test

@@ -91,16 +91,6 @@ wire::ActionMessage replyOf(std::string_view command, const std::string &account
     return r;
 }
 
-wire::ChatMessage lineOf(std::string_view channel, const std::string &sender, const std::string &target,
-                         std::string_view body)
-{
-    wire::ChatMessage c{};
-    c.channel = gbk(channel);
-    c.sender = sender;
-    c.target = target;
-    c.body = body;
-    return c;
-}
 
 }  // namespace
 
@@ -227,15 +217,15 @@ TEST(EndToEnd, AWholeSessionAndARestart)
     alice.peer.send(alice.me.chat("周围消息", "hello"));
     auto heard = bob.peer.waitFor<wire::ChatMessage>([](const auto &c) { return c.body.view() == "hello"; });
     ASSERT_TRUE(heard);
-    EXPECT_EQ(withoutId(*heard), bytesOf(lineOf("周围消息", alice.me.name, "", "hello")));
+    EXPECT_EQ(withoutId(*heard), bytesOf(chatLine("周围消息", alice.me.name, "", "hello")));
     bob.peer.send(bob.me.chat("单独消息", "just you", alice.me.name));
     heard = alice.peer.waitFor<wire::ChatMessage>([](const auto &c) { return c.body.view() == "just you"; });
     ASSERT_TRUE(heard);
-    EXPECT_EQ(withoutId(*heard), bytesOf(lineOf("单独消息", bob.me.name, alice.me.name, "just you")));
+    EXPECT_EQ(withoutId(*heard), bytesOf(chatLine("单独消息", bob.me.name, alice.me.name, "just you")));
     alice.peer.send(alice.me.chat("营地消息", "camp"));
     heard = alice.peer.waitFor<wire::ChatMessage>([](const auto &c) { return c.body.view() == "camp"; });
     ASSERT_TRUE(heard);
-    EXPECT_EQ(withoutId(*heard), bytesOf(lineOf("营地消息", alice.me.name, "", "camp")));
+    EXPECT_EQ(withoutId(*heard), bytesOf(chatLine("营地消息", alice.me.name, "", "camp")));
     EXPECT_TRUE(alice.ownWhere([&](const auto &e) { return e.gold == afterBuy + 19; }));
     alice.peer.send(alice.me.chat("提交建议", "more trees please"));
 
@@ -247,7 +237,7 @@ TEST(EndToEnd, AWholeSessionAndARestart)
     bob.peer.send(bob.me.chat("团队消息", "team", alice.me.name));
     heard = alice.peer.waitFor<wire::ChatMessage>([](const auto &c) { return c.body.view() == "team"; });
     ASSERT_TRUE(heard);
-    EXPECT_EQ(withoutId(*heard), bytesOf(lineOf("团队消息", bob.me.name, alice.me.name, "team")));
+    EXPECT_EQ(withoutId(*heard), bytesOf(chatLine("团队消息", bob.me.name, alice.me.name, "team")));
     bob.walkTo(bob.own.x + 3000, bob.own.y);
     bob.peer.clear();
     alice.peer.send(alice.me.action("召唤"));

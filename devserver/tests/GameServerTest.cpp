@@ -138,30 +138,9 @@ TEST(Login, SendsTheOwnRecordTheBagAndTheCampAround)
     const auto out = game.send(p, p.login("验证", 0, 0, 0, "20131111_0"));
     ASSERT_GE(out.size(), 3u);
     const Account &a = game.account(p);
-    const auto home = corvanth::sectors::CampPositions(a.camp);
-
-    wire::EntityRecord own{};
-    own.name = "alice";
-    own.kind = 1;
-    own.x = home.x;
-    own.y = home.y;
-    own.note = "20131111_0";
-    own.level = 1;
-    own.experience = 1;
-    own.life = 1;
-    own.stamina = 100;
-    own.gold = 1;
-    own.moveSpeed = 60;
-    own.animRate = 20;
-    own.timeToLive = static_cast<std::int32_t>(a.id);  // the player number
-    own.camp = a.camp;
-    EXPECT_EQ(out[0].bytes, bytesOf(own));
-
-    wire::BagMessage bag{};
-    bag.account = "alice";
-    bag.items[0] = MakeItemCode(Tools, ReturnTicketKind, 3);
-    bag.items[1] = MakeItemCode(Clothes, 1, 100);
-    bag.items[2] = MakeItemCode(Weapons, 1, 100);
+    // The player number is the account's number.
+    EXPECT_EQ(out[0].bytes, bytesOf(newcomerRecord("alice", a.camp, static_cast<std::int32_t>(a.id))));
+    const wire::BagMessage bag = newcomerBag("alice");
     EXPECT_EQ(out[1].bytes, bytesOf(bag));
 
     // The camp's shop keeper and traders stand around the player.

@@ -87,31 +87,11 @@ TEST_F(ProcessTest, RegistersAndLogsInWithIdsCopiesAndExactBytes)
     peer.send(p.login("验证", 0, 0, 0, "20131111_0"));
     const auto own = peer.waitFor<wire::EntityRecord>([](auto &r) { return r.name.view() == "alice"; });
     ASSERT_TRUE(own);
-    const auto home = corvanth::sectors::CampPositions(own->camp);
-    wire::EntityRecord expected{};
-    expected.name = "alice";
-    expected.kind = 1;
-    expected.x = home.x;
-    expected.y = home.y;
-    expected.note = "20131111_0";
-    expected.level = 1;
-    expected.experience = 1;
-    expected.life = 1;
-    expected.stamina = 100;
-    expected.gold = 1;
-    expected.moveSpeed = 60;
-    expected.animRate = 20;
-    expected.timeToLive = 1;  // the first player
-    expected.camp = own->camp;
     EXPECT_GE(own->camp, 1);
-    EXPECT_EQ(withoutId(*own), bytesOf(expected));
+    EXPECT_EQ(withoutId(*own), bytesOf(newcomerRecord("alice", own->camp, 1)));  // the first player
     const auto bag = peer.waitFor<wire::BagMessage>([](auto &) { return true; });
     ASSERT_TRUE(bag);
-    wire::BagMessage expectedBag{};
-    expectedBag.account = "alice";
-    expectedBag.items[0] = MakeItemCode(Tools, ReturnTicketKind, 3);
-    expectedBag.items[1] = MakeItemCode(Clothes, 1, 100);
-    expectedBag.items[2] = MakeItemCode(Weapons, 1, 100);
+    const wire::BagMessage expectedBag = newcomerBag("alice");
     EXPECT_EQ(withoutId(*bag), bytesOf(expectedBag));
     // The stream goes on: the own record again within a few seconds.
     peer.clear();

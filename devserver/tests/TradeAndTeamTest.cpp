@@ -22,16 +22,6 @@ struct Pair {
     }
 };
 
-wire::ChatMessage line(std::string_view channel, const std::string &sender, const std::string &target,
-                       std::string_view body)
-{
-    wire::ChatMessage c{};
-    c.channel = gbk(channel);
-    c.sender = sender;
-    c.target = target;
-    c.body = body;
-    return c;
-}
 
 }  // namespace
 
@@ -107,7 +97,7 @@ TEST(Chat, ChannelsReachTheirPlayers)
 
     // Camp: costs a gold, reaches the own camp wherever they are.
     auto out = s.game.send(s.alice, s.alice.chat("营地消息", "camp line"));
-    const auto expected = bytesOf(line("营地消息", "alice", "", "camp line"));
+    const auto expected = bytesOf(chatLine("营地消息", "alice", "", "camp line"));
     EXPECT_EQ(bytesOf(sentTo<wire::ChatMessage>(out, far.peer).at(0)), expected);
     EXPECT_EQ(bytesOf(sentTo<wire::ChatMessage>(out, s.alice.peer).at(0)), expected);
     EXPECT_TRUE(sentTo<wire::ChatMessage>(out, s.bob.peer).empty());
@@ -124,7 +114,7 @@ TEST(Chat, ChannelsReachTheirPlayers)
     out = s.game.send(s.alice, s.alice.chat("单独消息", "psst", "carol"));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].to, far.peer);
-    EXPECT_EQ(out[0].bytes, bytesOf(line("单独消息", "alice", "carol", "psst")));
+    EXPECT_EQ(out[0].bytes, bytesOf(chatLine("单独消息", "alice", "carol", "psst")));
     out = s.game.send(s.alice, s.alice.chat("单独消息", "psst", "nobody"));
     EXPECT_EQ(noticesTo(out, s.alice.peer), std::vector<std::string>{"玩家nobody不在线。"});
 
@@ -151,7 +141,7 @@ TEST(Team, LeaderTeamChatAndSummon)
     Player dave = s.game.join("dave", 9004);
     s.game.send(dave, dave.login("刷新", 6000, 6050));
     out = s.game.send(s.bob, s.bob.chat("团队消息", "team line", "alice"));
-    const auto expected = bytesOf(line("团队消息", "bob", "alice", "team line"));
+    const auto expected = bytesOf(chatLine("团队消息", "bob", "alice", "team line"));
     for (const Endpoint &peer : {s.alice.peer, s.bob.peer, carol.peer})
         EXPECT_EQ(bytesOf(sentTo<wire::ChatMessage>(out, peer).at(0)), expected);
     EXPECT_TRUE(sentTo<wire::ChatMessage>(out, dave.peer).empty());
